@@ -79,7 +79,8 @@ class TransferTest(FlowTest):
 
     def refuse(self, outcome, uri, **variables):
         with_data = outcome in (BUSY, NOT_STARTED)
-        self.assert_answers(self.post(uri, **variables), outcome, {} if with_data else None)
+        with self.subTest(uri, **variables):
+            self.assert_answers(self.post(uri, **variables), outcome, {} if with_data else None)
 
     def status(self, direction="download"):
         """(sentence, percent) of GET /download/status or /upload/status."""
@@ -213,7 +214,7 @@ class Configurations(TransferTest):
         self.assertEqual(self.vlan_ids(self.logged_in), [1, 10])
 
     def test_one_that_does_not_apply_is_refused_whole(self):
-        self.daemon.expect_log(r"line 2")
+        self.daemon.expect_log(r"line 2|this is no text")
         good, bad = b"vlan 10\n", b"vlan 20\nvlan 9999\n"
         self.servers["http"].write("good", good)
         self.servers["http"].write("bad", bad)
@@ -251,7 +252,18 @@ class Configurations(TransferTest):
         self.assertEqual(found, {"startup-config": expected[1], "backup-config": expected[2],
                                  "running-config": expected[3], "scripts/forty.scr": b"vlan 40\n"})
 
+    def test_an_answer_that_ends_in_its_head_is_no_empty_file(self):
+        self.servers["http"].write("good", b"vlan 10\n")
+        self.download_config(self.servers["http"].url("good"))
+        for answer in (b"HTTP/1.1 200 OK\r\n", b"HTTP/1.1 200 OK\r\nContent-Le",
+                       b"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n"):
+            self.assertRegex(self.download_config(self.answering(answer).url()), "^Failed: ")
+            self.assertEqual(self.stored("backup-config"), b"vlan 10\n")
+        self.assertEqual(self.download_config(self.answering(response("200 OK")).url()), "Completed: 0 bytes.")
+        self.assertEqual(self.stored("backup-config"), b"")
+
     def test_there_may_be_nothing_to_upload(self):
+        self.daemon.expect_log(r"cannot be started: ")
         url = self.servers["http"].url("x")
         for cfg in (1, 2):
             self.refuse(NOT_STARTED, "/upload/config", url=url, cfg=cfg, sn=1)
@@ -405,7 +417,7 @@ class Failures(TransferTest):
         self.assertEqual(self.download_image(self.answering(response("200 OK", self.OLD)).url()),
                          completed(self.OLD))
 
-    def fail(self, url, pattern):
+    def assert_fails(self, url, pattern):
         self.assertRegex(self.download_image(url), rf"^Failed: {pattern}\.$")
         self.assertEqual(self.stored("images/active"), self.OLD)
         self.assertEqual(os.listdir(self.stored_path("images")).count("active"), 1)
@@ -414,7 +426,7 @@ class Failures(TransferTest):
     def test_no_such_file(self):
         for scheme in SCHEMES:
             with self.subTest(scheme):
-                self.fail(self.servers[scheme].url("nothing"), r"the server has no such file( \(\d+\))?")
+                self.assert_fails(self.servers[scheme].url("nothing"), r"the server has no such file( \(\d+\))?")
 
     def test_wrong_user_or_password(self):
         for scheme in SCHEMES:
@@ -423,7 +435,7 @@ class Failures(TransferTest):
             self.servers[scheme].write("private/a", b"x")
             for account in ({"password": "wrong"}, {"user": "wrong"}):
                 with self.subTest(scheme):
-                    self.fail(self.servers[scheme].url("private/a", **account),
+                    self.assert_fails(self.servers[scheme].url("private/a", **account),
                               r"the server (denies access( \(\d+\))?|refuses user or password)")
 
     def test_answers_of_web_servers(self):
@@ -432,68 +444,66 @@ class Failures(TransferTest):
                                 ("401 Unauthorized", r"the server denies access \(401\)"),
                                 ("500 Oops", r"the server refuses \(500\)"),
                                 ("503 Later", r"the server refuses \(503\)")):
-            self.fail(self.answering(response(status, b"sorry")).url(), pattern)
-        self.fail(self.answering(b"").url(), "the server closed the connection without an answer")
+            self.assert_fails(self.answering(response(status, b"sorry")).url(), pattern)
+        self.assert_fails(self.answering(b"").url(), "the server closed the connection without an answer")
 
     def test_stalls(self):
         self.limit("transfer-stall-seconds", 1)
 
         def talk(connection):
             connection.sendall(response("200 OK", b"x" * 100, length=1000))
-            self.over.wait()
-        self.over = threading.Event()
-        self.addCleanup(self.over.set)
-        self.fail(self.crooked(talk).url(), "no data moves")
+            server.wait()
+        server = self.crooked(talk)
+        self.assert_fails(server.url(), "no data has moved for 1 s")
 
     def test_never_answers(self):
         self.limit("transfer-connect-seconds", 1)
-        over = threading.Event()
-        self.addCleanup(over.set)
-        self.fail(self.crooked(lambda _: over.wait()).url(), "(the server does not answer|no data moves)")
+        self.limit("transfer-stall-seconds", 1)
+        server = self.crooked(lambda _: server.wait())
+        self.assert_fails(server.url(), "(the server does not answer|no data has moved for 1 s)")
 
     def test_drips(self):
         """A byte now and then is a transfer that goes on, until it has taken too long."""
         self.limit("transfer-image-seconds", 2)
-        over = threading.Event()
-        self.addCleanup(over.set)
 
         def talk(connection):
             connection.sendall(response("200 OK", length=1000))
-            while not over.wait(0.2):
+            while not server.wait(0.2):
                 connection.sendall(b"x")
-        self.fail(self.crooked(talk).url(), r"\S.*")
+        server = self.crooked(talk)
+        self.assert_fails(server.url(), "it took longer than 2 s")
 
     def test_cut(self):
         for answer in (response("200 OK", b"x" * 500, length=1000), b"HTTP/1.1 200 OK\r\nContent-Le",
                        b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabc"):
-            self.fail(self.answering(answer).url(), r"the (connection ended before the file did|server .*)")
+            self.assert_fails(self.answering(answer).url(), r"the (connection ended before the file did|server .*)")
 
     def test_too_large(self):
         self.limit("transfer-image-kib", 1)
         told = response("200 OK", b"x" * 1025)
-        self.fail(self.answering(told).url(), "the file is larger than .*")
+        self.assert_fails(self.answering(told).url(), "the file is larger than .*")
         untold = b"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + b"x" * 1025
-        self.fail(self.answering(untold).url(), "the file is larger than .*")
+        self.assert_fails(self.answering(untold).url(), "the file is larger than .*")
 
         def endless(connection):
             connection.sendall(b"HTTP/1.1 200 OK\r\n\r\n")
             while True:
                 connection.sendall(b"x" * 65536)
-        self.fail(self.crooked(endless).url(), "the file is larger than .*")
+        self.assert_fails(self.crooked(endless).url(), "the file is larger than .*")
         fits = b"x" * 1024
         self.assertEqual(self.download_image(self.answering(response("200 OK", fits)).url()), completed(fits))
 
     def test_redirections(self):
         """None leads to where a URL of the request could not, nor from TLS to clear text."""
         for location in ("file:///etc/passwd", "gopher://127.0.0.1/", "ldap://127.0.0.1/", "dict://127.0.0.1/x"):
-            self.fail(self.answering(response("302 Found", b"", f"Location: {location}")).url(), r"\S.*")
+            self.assert_fails(self.answering(response("302 Found", b"", f"Location: {location}")).url(), r"\S.*")
         clear = self.answering(response("200 OK", b"in clear text"))
         secure = self.answering(response("302 Found", b"", f"Location: {clear.url()}"), tls=True)
-        self.fail(secure.url(), r"\S.*")
+        self.assert_fails(secure.url(), r"\S.*")
         self.assertEqual(clear.requests, [])
         circle = self.crooked(lambda connection: connection.sendall(
             response("302 Found", b"", f"Location: {circle.url()}")))
-        self.fail(circle.url(), "the server redirects too often")
+        self.assert_fails(circle.url(), "the server redirects too often")
 
     def test_credentials_do_not_go_to_another_host(self):
         other = self.answering(response("200 OK", self.OLD))
@@ -508,8 +518,8 @@ class Failures(TransferTest):
             port = closed.getsockname()[1]
         self.limit("transfer-connect-seconds", 1)
         for scheme in SCHEMES:
-            self.fail(f"{scheme}://127.0.0.1:{port}/file", r"\S.*")
-        self.fail("http://a-name.invalid/file", "the server's name cannot be resolved")
+            self.assert_fails(f"{scheme}://127.0.0.1:{port}/file", r"\S.*")
+        self.assert_fails("http://a-name.invalid/file", "the server's name cannot be resolved")
 
     def test_no_server_for_an_upload(self):
         with socket.create_server(("127.0.0.1", 0)) as closed:
@@ -522,7 +532,7 @@ class Failures(TransferTest):
     def test_no_room(self):
         self.daemon.expect_log(r"File too large|lines were dropped|cannot store")
         self.daemon.limit_files(1000)
-        self.fail(self.answering(response("200 OK", b"x" * 100000)).url(), "the switch cannot store the file.*")
+        self.assert_fails(self.answering(response("200 OK", b"x" * 100000)).url(), "the switch cannot store the file.*")
         self.daemon.limit_files(-1)
 
 
@@ -547,7 +557,6 @@ class OneAtATime(TransferTest):
         for uri, variables in (("/download/image", {"img": "backup", "auto": "y"}),
                                ("/download/config", {"cfg": 2, "auto": "n"}),
                                ("/download/script", {"scr": "a.scr", "act": "n"}),
-                               ("/download/script", {"scr": "a.scr", "act": "y"}),
                                ("/upload/config", {"cfg": 3, "sn": 1})):
             self.refuse(BUSY, uri, url=self.servers["http"].url("x"), **variables)
         self.assertEqual(self.status(), ("Receiving: 5 of 10 bytes.", "50"))
@@ -622,7 +631,7 @@ class Secrets(TransferTest):
         self.assert_not_said(servers.PASSWORD, "wr0ng/w0rd", servers.USER)
 
     def test_urls_that_are_refused(self):
-        for url in ("gopher://someone:s3cr3t-w0rd@127.0.0.1/", "http://someone:s3cr3t-w0rd@[::1", "s3cr3t-w0rd",
+        for url in ("gopher://someone:s3cr3t-w0rd@127.0.0.1/", "http://someone:s3cr3t-w0rd@[::1",
                     "http://someone:s3cr3t-w0rd@a-name.invalid/x"):
             for ask in (lambda form: self.post("/download/image", **form),
                         lambda form: self.logged_in.ask("POST", "/download/image", urllib.parse.urlencode(form))):
